@@ -386,6 +386,14 @@ public:
             out.insert(upper(std::string(c->Text(0))));
         return out;
     }
+    bool HasIndex(const std::string& name) override
+    {
+        auto c
+            = Prepare("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND upper(indexname) = "
+                      "upper(?)");
+        c->Bind(1, name);
+        return c->Step();
+    }
     std::int64_t LastInsertId() override
     {
         PGresult* r = PQexec(h_, "SELECT lastval()");
@@ -492,27 +500,6 @@ int TPgCursor::ColumnCount() const
 bool QelIsPostgresTarget(const std::string& target)
 {
     return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
-}
-
-std::string QelHidePassword(const std::string& target)
-{
-    // postgresql://user:secret@host/db -> postgresql://user:***@host/db; also password=... pairs.
-    std::string s = target;
-    const std::size_t scheme = s.find("://");
-    if (scheme != std::string::npos) {
-        const std::size_t at = s.find('@', scheme + 3);
-        const std::size_t colon = s.find(':', scheme + 3);
-        if (at != std::string::npos && colon != std::string::npos && colon < at)
-            s.replace(colon + 1, at - colon - 1, "***");
-    }
-    for (const char* key : { "password=", "PASSWORD=" }) {
-        for (std::size_t p = s.find(key); p != std::string::npos; p = s.find(key, p + 1)) {
-            const std::size_t from = p + std::strlen(key);
-            std::size_t to = s.find_first_of("& ", from);
-            s.replace(from, (to == std::string::npos ? s.size() : to) - from, "***");
-        }
-    }
-    return s;
 }
 
 std::unique_ptr<TQelConnection> QelOpenPostgres(const std::string& conninfo, int timeoutMs)
